@@ -47,7 +47,9 @@ TEST(KeyFiles, BelongToTheirUserAlone) {
   const std::string pair = contentOf(file);
   EXPECT_TRUE(pair.starts_with("-----BEGIN PRIVATE KEY-----\n"));
   fs::permissions(file, fs::perms::all);
+  fs::permissions(world->keys(), fs::perms::all);
   EXPECT_TRUE(Signature::fncCheckUserContainer(Name));
+  EXPECT_EQ(modeOf(world->keys()), fs::perms::owner_all);
   EXPECT_EQ(modeOf(file), fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(contentOf(file), pair);
   Signature::fncDeleteContainer(Name);
@@ -134,6 +136,15 @@ TEST(KeyFiles, TheFirstOfTwoPairsStays) {
     (i == 0 ? first : second)->exportPublicKey(keys[i]);
   }
   EXPECT_EQ(keys[0], keys[1]);
+
+  // Whoever saw the damage before it was mended deletes nothing.
+  world->cryptography().deleteDamagedContainer(file);
+  EXPECT_EQ(contentOf(file), pair);
+  putFile(file, pair.substr(0, pair.size() / 2));
+  world->cryptography().deleteDamagedContainer(file);
+  EXPECT_EQ(entriesOf(world->keys()), "");
+  world->cryptography().deleteDamagedContainer(file);
+  putFile(file, pair);
   EXPECT_EQ(entriesOf(world->keys()), "reader.pem ");
 }
 
